@@ -1,0 +1,101 @@
+// velmora-cli get, connect and copy, with a recording stand-in for the FTP
+// client and for the download program.
+
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "settings/profile-store.h"
+#include "test-support.h"
+
+namespace velmora {
+namespace {
+
+class ResultCommandsTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::string record = dir.File("recorded");
+
+    void SetUp() override
+    {
+        // FileTransfer, first on PATH, is the stand-in.
+        std::filesystem::create_directory(dir.File("bin"));
+        std::filesystem::create_symlink(RECORD_ARGS_PATH, dir.File("bin/FileTransfer"));
+        WritePrivateProfileStringA("Settings", "FTPClient", "lftp", dir.File("settings.dat"));
+        WritePrivateProfileStringA("lftp", "Path", RECORD_ARGS_PATH, dir.File("clients.dat"));
+        WritePrivateProfileStringA("lftp", "Args", "-u %u,%p -p %o %h[ -e \"get %r%f\"]", dir.File("clients.dat"));
+    }
+
+    int Run(const std::string& arguments, std::string* out = nullptr)
+    {
+        const std::string command = "cd '" + dir.Path() + "' && VELMORA_RECORD_FILE='" + record + "' PATH='" +
+                                    dir.File("bin") + ":/usr/bin:/bin' " + VELMORA_CLI_PATH + " " + arguments +
+                                    " 2>/dev/null";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        char buffer[4096];
+        std::size_t n = 0;
+        while (pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            if (out)
+                out->append(buffer, n);
+        }
+        const int status = pipe ? ::pclose(pipe) : -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::vector<std::string> Arguments()
+    {
+        if (!test::WaitFor([&] { return std::filesystem::exists(record); }))
+            return {};
+        const std::string text = test::ReadFile(record);
+        std::vector<std::string> parts;
+        std::size_t at = text.find('\0') + 1; // past the working directory
+        for (auto end = text.find('\0', at); end != std::string::npos; end = text.find('\0', at)) {
+            parts.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        parts.erase(parts.begin()); // the program itself
+        return parts;
+    }
+};
+
+TEST_F(ResultCommandsTest, GetHandsFtpToTheClientInFileMode)
+{
+    EXPECT_EQ(Run("get 'ftp://joe:pw@127.0.0.1:2121/pub/blue%20moon.mp3'"), 0);
+    EXPECT_EQ(Arguments(),
+              (std::vector<std::string>{"-u", "joe,pw", "-p", "2121", "127.0.0.1", "-e", "get /pub/blue moon.mp3"}));
+}
+
+TEST_F(ResultCommandsTest, ConnectLeavesTheOptionalPartOut)
+{
+    EXPECT_EQ(Run("connect 'ftp://127.0.0.1/pub/a.zip'"), 0);
+    EXPECT_EQ(Arguments(), (std::vector<std::string>{"-u", "anonymous,velmora@example.org", "-p", "21", "127.0.0.1"}));
+}
+
+TEST_F(ResultCommandsTest, GetHandsHttpToTheDownloadProgram)
+{
+    EXPECT_EQ(Run("get 'http://127.0.0.1/music/blue%20moon.mp3'"), 0);
+    EXPECT_EQ(Arguments(), (std::vector<std::string>{"http://127.0.0.1:80/music/blue%20moon.mp3"}));
+}
+
+TEST_F(ResultCommandsTest, CopyPrintsTheUrlOrNothing)
+{
+    std::string out;
+    EXPECT_EQ(Run("copy 'ftp://127.0.0.1/a.zip'", &out), 0);
+    EXPECT_EQ(out, "ftp://anonymous:velmora%40example.org@127.0.0.1/a.zip\n");
+    out.clear();
+    EXPECT_EQ(Run("copy 'https://127.0.0.1/a.zip'", &out), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(Run("copy"), 2);
+    EXPECT_EQ(Run("get 'not a url'"), 1);
+}
+
+TEST_F(ResultCommandsTest, NoClientChosenStartsNothing)
+{
+    WritePrivateProfileStringA("Settings", "FTPClient", "", dir.File("settings.dat"));
+    EXPECT_EQ(Run("connect 'ftp://127.0.0.1/a.zip'"), 1);
+    EXPECT_FALSE(std::filesystem::exists(record));
+}
+
+} // namespace
+} // namespace velmora
