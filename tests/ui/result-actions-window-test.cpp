@@ -1,0 +1,96 @@
+// The results tree's commands, from the window, with a recording stand-in
+// as the FTP client and as FileTransfer.
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <stdlib.h>
+
+#include "settings/profile-store.h"
+#include "window-fixture.h"
+
+namespace velmora {
+namespace {
+
+using test::PageBehavior;
+
+class ResultActionsWindowTest : public test::WindowTest {
+protected:
+    test::PageServer pages;
+    std::string record = dir.File("recorded");
+
+    void SetUp() override
+    {
+        ::setenv("VELMORA_RECORD_FILE", record.c_str(), 1);
+        pages.Route("/page", {PageBehavior::Kind::Serve, "<a href=\"ftp://127.0.0.1/pub/blue%20moon.mp3\">a</a>"
+                                                         "<a href=\"http://127.1/music/x.mp3\">x</a>"});
+        Open("[Settings]\nFilter=0\nAutoTest=0\n[E]\nQuery=" + pages.Url("/page") + "\n", true);
+        // Read at each launch, so it may be chosen after the window opened.
+        WritePrivateProfileStringA("Settings", "FTPClient", "Stand-in", dir.File("settings.dat"));
+        WritePrivateProfileStringA("Stand-in", "Path", RECORD_ARGS_PATH, dir.File("clients.dat"));
+        WritePrivateProfileStringA("Stand-in", "Args", "%h[ %r%f]", dir.File("clients.dat"));
+        Find<QLineEdit>("1005")->setText("x");
+        window->OnSearch();
+        ASSERT_TRUE(Until([&] { return Caption() == "Search"; }));
+    }
+
+    void SelectFirstFileOf(int group)
+    {
+        Tree("1008")->setCurrentItem(Tree("1008")->topLevelItem(group)->child(0));
+        Tree("1009")->setCurrentItem(Tree("1009")->topLevelItem(0));
+    }
+
+    std::vector<std::string> Arguments()
+    {
+        if (!test::WaitFor([&] { return std::filesystem::exists(record); }))
+            return {};
+        const std::string text = test::ReadFile(record);
+        std::vector<std::string> parts;
+        std::size_t at = 0;
+        for (auto end = text.find('\0'); end != std::string::npos; end = text.find('\0', at)) {
+            parts.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        return std::vector<std::string>(parts.begin() + 2, parts.end());
+    }
+};
+
+TEST_F(ResultActionsWindowTest, GetFileOnAnFtpResultStartsTheClientInFileMode)
+{
+    SelectFirstFileOf(0);
+    window->GetCommand(32788)->trigger();
+    EXPECT_EQ(Arguments(), (std::vector<std::string>{"127.0.0.1", "/pub/blue moon.mp3"}));
+}
+
+TEST_F(ResultActionsWindowTest, ConnectToServerLeavesTheFileOut)
+{
+    SelectFirstFileOf(0);
+    window->GetCommand(32787)->trigger();
+    EXPECT_EQ(Arguments(), (std::vector<std::string>{"127.0.0.1"}));
+}
+
+TEST_F(ResultActionsWindowTest, CopyPutsAValidUrlOnTheClipboard)
+{
+    SelectFirstFileOf(1);
+    window->GetCommand(32789)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://anonymous:velmora%40example.org@127.1/music/x.mp3");
+}
+
+TEST_F(ResultActionsWindowTest, DoubleClickOnADirectoryItemFetchesNothing)
+{
+    window->GetCommand(32779)->trigger(); // Detailed
+    Tree("1008")->setCurrentItem(Tree("1008")->topLevelItem(0)->child(0));
+    QTreeWidgetItem* directory = Tree("1009")->topLevelItem(0);
+    ASSERT_EQ(directory->childCount(), 1);
+    Tree("1009")->setCurrentItem(directory);
+    emit Tree("1009")->itemDoubleClicked(directory, 0);
+    EXPECT_FALSE(test::WaitFor([&] { return std::filesystem::exists(record); }, std::chrono::milliseconds(300)));
+    Tree("1009")->setCurrentItem(directory->child(0));
+    emit Tree("1009")->itemDoubleClicked(directory->child(0), 0);
+    EXPECT_EQ(Arguments(), (std::vector<std::string>{"127.0.0.1", "/pub/blue moon.mp3"}));
+}
+
+} // namespace
+} // namespace velmora
