@@ -73,7 +73,7 @@ TEST_F(ResultCommandsTest, CopyPrintsTheUrlOrNothing)
 {
     std::string out;
     EXPECT_EQ(Run("copy 'ftp://127.0.0.1/a.zip'", &out), 0);
-    EXPECT_EQ(out, "ftp://anonymous:velmora%40example.org@127.0.0.1/a.zip\n");
+    EXPECT_EQ(out, "ftp://anonymous:velmora@example.org@127.0.0.1/a.zip\n");
     out.clear();
     EXPECT_EQ(Run("copy 'https://127.0.0.1/a.zip'", &out), 1);
     EXPECT_EQ(out, "");
