@@ -1,5 +1,6 @@
-// The client templates the help page offers, run for real: lftp and
-// ncftpget against an FTP server the test starts on 127.0.0.1.
+// The client templates Velmora ships, run for real: lftp and ncftpget
+// against an FTP server the test starts on 127.0.0.1, with ordinary names
+// and with names, logins and passwords written to attack the client script.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,7 +11,6 @@
 #include "results/client-launch.h"
 #include "results/result-entry.h"
 #include "settings/profile-store.h"
-#include "settings/script-encoding.h"
 #include "test-support.h"
 
 namespace velmora {
@@ -22,12 +22,15 @@ protected:
     pid_t server = -1;
     std::string port;
     std::string song = std::string(100000, 's');
+    std::string settings = dir.File("settings.dat");
 
     void SetUp() override
     {
         std::filesystem::create_directories(dir.File("served/music"));
         std::filesystem::create_directories(dir.File("downloads"));
-        test::WriteFile(dir.File("served/music/blue moon.mp3"), song);
+        for (const char* name : {"Blue Moon (live).mp3", "Don't Stop.mp3", "x\";!touch pwned;\".mp3",
+                                 "a$(touch pwned2)`touch pwned3`|touch pwned4.mp3", "c'; touch pwned5; '.mp3"})
+            test::WriteFile(dir.File(std::string("served/music/") + name), song);
         server = ::fork();
         if (server == 0) {
             ::execl("/usr/bin/python3", "python3", FTP_SERVER_SCRIPT, dir.File("served").c_str(),
@@ -37,7 +40,9 @@ protected:
         ASSERT_TRUE(test::WaitFor([&] { return std::filesystem::exists(dir.File("port")); }))
             << "python3-pyftpdlib is installed by scripts/install-deps.sh";
         port = test::ReadFile(dir.File("port"));
-        WritePrivateProfileStringA("Settings", "LocalDir", dir.File("downloads"), dir.File("settings.dat"));
+        // The catalogue a new working folder starts with.
+        std::filesystem::copy_file(SERVICE_DIR "/answers/clients.ini", dir.File("clients.dat"));
+        WritePrivateProfileStringA("Settings", "LocalDir", dir.File("downloads"), settings);
     }
 
     void TearDown() override
@@ -46,37 +51,91 @@ protected:
             ::kill(server, SIGKILL);
             ::waitpid(server, nullptr, 0);
         }
+        EXPECT_TRUE(test::FilesNamed(dir.Path(), "pwned").empty()) << "a hostile value ran a command";
+        EXPECT_TRUE(test::FilesNamed(dir.Path(), "PWNED").empty()) << "a hostile value ran a command";
     }
 
-    void UseClient(const std::string& path, const std::string& args, const std::string& script = "")
+    std::unique_ptr<ResultEntry> Result(const std::string& login, const std::string& path)
     {
-        WritePrivateProfileStringA("Settings", "FTPClient", "Client", dir.File("settings.dat"));
-        WritePrivateProfileStringA("Client", "Path", path, dir.File("clients.dat"));
-        WritePrivateProfileStringA("Client", "Args", args, dir.File("clients.dat"));
-        WritePrivateProfileStringA("Client", "Script", EncodeScript(script), dir.File("clients.dat"));
+        auto record = MakeResultEntry("ftp://" + login + "127.0.0.1:" + port + path, 1);
+        EXPECT_TRUE(record) << path;
+        return record;
     }
 
-    bool Fetched(const std::string& name)
+    // Runs the chosen client as LaunchClient would, but to its end, so the
+    // test knows it is over before it looks.
+    test::ProgramRun RunClient(const std::string& client, const ResultEntry& record, bool fileMode = true)
     {
-        return test::WaitFor([&] { return test::ReadFile(dir.File("downloads/" + name)) == song; },
-                             std::chrono::seconds(20));
+        WritePrivateProfileStringA("Settings", "FTPClient", client, settings);
+        const ClientLaunch launch = PlanClientLaunch(record, fileMode, settings, dir.Path());
+        EXPECT_TRUE(launch.problem.empty()) << launch.problem;
+        if (launch.script)
+            test::WriteFile(launch.scriptPath, *launch.script);
+        return test::RunProgram(launch.argv, launch.workingDirectory, std::chrono::seconds(60));
     }
+
+    bool Fetched(const std::string& name) { return test::ReadFile(dir.File("downloads/" + name)) == song; }
 };
 
-TEST_F(FtpClientsTest, LftpWithAScriptFetchesTheFileIntoLocalDir)
+TEST_F(FtpClientsTest, LftpFetchesOrdinaryNamesWithBlanksBracketsAndApostrophes)
 {
-    UseClient("lftp", "-f %s", "open -u %u,%p -p %o %h\n[lcd %l\nget \"%r%f\"\n]bye");
-    const auto result = MakeResultEntry("ftp://127.0.0.1:" + port + "/music/blue%20moon.mp3", 1);
-    ASSERT_TRUE(LaunchClient(*result, true, dir.File("settings.dat"), dir.Path()));
-    EXPECT_TRUE(Fetched("blue moon.mp3"));
+    for (const char* path : {"/music/Blue%20Moon%20(live).mp3", "/music/Don't%20Stop.mp3"}) {
+        const test::ProgramRun run = RunClient("lftp", *Result("", path));
+        EXPECT_EQ(run.status, 0) << run.output;
+    }
+    EXPECT_TRUE(Fetched("Blue Moon (live).mp3"));
+    EXPECT_TRUE(Fetched("Don't Stop.mp3"));
 }
 
-TEST_F(FtpClientsTest, NcftpgetFetchesWithANamedLogin)
+TEST_F(FtpClientsTest, NcftpgetFetchesOrdinaryNamesWithANamedLogin)
 {
-    UseClient("ncftpget", "-u %u -p %p -P %o %h [%l %r%f]");
-    const auto result = MakeResultEntry("ftp://joe:s3cret@127.0.0.1:" + port + "/music/blue%20moon.mp3", 1);
-    ASSERT_TRUE(LaunchClient(*result, true, dir.File("settings.dat"), dir.Path()));
-    EXPECT_TRUE(Fetched("blue moon.mp3"));
+    for (const char* path : {"/music/Blue%20Moon%20(live).mp3", "/music/Don't%20Stop.mp3"}) {
+        const test::ProgramRun run = RunClient("ncftp", *Result("joe:s3cret@", path));
+        EXPECT_EQ(run.status, 0) << run.output;
+    }
+    EXPECT_TRUE(Fetched("Blue Moon (live).mp3"));
+    EXPECT_TRUE(Fetched("Don't Stop.mp3"));
+}
+
+TEST_F(FtpClientsTest, TheFileZillaTemplateHandsOverOneAddress)
+{
+    WritePrivateProfileStringA("FileZilla", "Path", RECORD_ARGS_PATH, dir.File("clients.dat"));
+    ::setenv("VELMORA_RECORD_FILE", dir.File("recorded").c_str(), 1);
+    const test::ProgramRun run = RunClient("FileZilla", *Result("", "/music/Don't%20Stop.mp3"));
+    EXPECT_EQ(run.status, 0);
+    const auto received = test::ReadRecordedArgs(dir.File("recorded"));
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[2], "ftp://anonymous:velmora@example.org@127.0.0.1:" + port + "/music/");
+}
+
+TEST_F(FtpClientsTest, LftpFetchesHostileNamesAndRunsNothingTheyHold)
+{
+    for (const char* path : {"/music/x%22%3B!touch%20pwned%3B%22.mp3",
+                             "/music/a$(touch%20pwned2)%60touch%20pwned3%60%7Ctouch%20pwned4.mp3",
+                             "/music/c'%3B%20touch%20pwned5%3B%20'.mp3"}) {
+        const test::ProgramRun run = RunClient("lftp", *Result("", path));
+        EXPECT_EQ(run.status, 0) << path << ": " << run.output;
+    }
+    EXPECT_TRUE(Fetched("x\";!touch pwned;\".mp3"));
+    EXPECT_TRUE(Fetched("a$(touch pwned2)`touch pwned3`|touch pwned4.mp3"));
+    EXPECT_TRUE(Fetched("c'; touch pwned5; '.mp3"));
+}
+
+TEST_F(FtpClientsTest, HostileLoginsReachLftpAsValuesEvenWhenOnlyConnecting)
+{
+    const auto user = Result("x%3B!touch%20PWNED%3B:pw@", "/music/a.mp3");
+    EXPECT_EQ(RunClient("lftp", *user, false).status, 0) << "Connect To Server runs the open line alone";
+    const test::ProgramRun fetch = RunClient("lftp", *user);
+    EXPECT_NE(fetch.output.find("530"), std::string::npos) << "the server saw a user name: " << fetch.output;
+    const test::ProgramRun password = RunClient("lftp", *Result("joe:p%22%3B!touch%20PWNED2%3B%22@", "/music/a.mp3"));
+    EXPECT_NE(password.output.find("530"), std::string::npos) << password.output;
+}
+
+TEST_F(FtpClientsTest, LaunchClientStartsLftpDetachedAndItFetches)
+{
+    WritePrivateProfileStringA("Settings", "FTPClient", "lftp", settings);
+    ASSERT_TRUE(LaunchClient(*Result("", "/music/Blue%20Moon%20(live).mp3"), true, settings, dir.Path()).started);
+    EXPECT_TRUE(test::WaitFor([&] { return Fetched("Blue Moon (live).mp3"); }, std::chrono::seconds(20)));
 }
 
 } // namespace
