@@ -75,7 +75,10 @@ TEST_F(ResultCommandsTest, CopyPrintsTheUrlOrNothing)
     EXPECT_EQ(Run("copy 'ftp://127.0.0.1/a.zip'", &out), 0);
     EXPECT_EQ(out, "ftp://anonymous:velmora@example.org@127.0.0.1/a.zip\n");
     out.clear();
-    EXPECT_EQ(Run("copy 'https://127.0.0.1/a.zip'", &out), 1);
+    EXPECT_EQ(Run("copy 'https://127.0.0.1:8443/a.zip'", &out), 0);
+    EXPECT_EQ(out, "https://127.0.0.1:8443/a.zip\n");
+    out.clear();
+    EXPECT_EQ(Run("copy 'http://h.example;rm/a.zip'", &out), 1) << "no such server: nothing to copy";
     EXPECT_EQ(out, "");
     EXPECT_EQ(Run("copy"), 2);
     EXPECT_EQ(Run("get 'not a url'"), 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "results/result-entry.h"
+#include "test-support.h"
 
 namespace velmora {
 namespace {
@@ -29,11 +30,41 @@ TEST(ResultActionsTest, GetFileUrlsCarryThePortAndANamedLogin)
         << "a '?' would end the login";
 }
 
-TEST(ResultActionsTest, ClipboardTextsAreValidUrlsWithTheLoginAndNoPort)
+TEST(ResultActionsTest, HttpsUrlsCarryThePortOnlyWhenItIsNot443)
 {
-    EXPECT_EQ(Clip("ftp://h.org:2121/pub/a.zip"), "ftp://anonymous:velmora@example.org@h.org/pub/a.zip");
+    EXPECT_EQ(GetUrl("https://h.org/a.mp3"), "https://h.org/a.mp3");
+    EXPECT_EQ(GetUrl("https://h.org:8443/d/a.mp3"), "https://h.org:8443/d/a.mp3");
+    EXPECT_EQ(GetUrl("https://joe:pw@h.org/a.mp3"), "https://joe:pw@h.org/a.mp3");
+}
+
+TEST(ResultActionsTest, ClipboardTextsAreValidUrlsThatKeepTheirPort)
+{
+    EXPECT_EQ(Clip("ftp://h.org:2121/pub/a.zip"), "ftp://anonymous:velmora@example.org@h.org:2121/pub/a.zip")
+        << "an ftp result keeps its login, and a port that is not 21";
+    EXPECT_EQ(Clip("ftp://h.org/pub/a.zip"), "ftp://anonymous:velmora@example.org@h.org/pub/a.zip");
     EXPECT_EQ(Clip("http://joe:pw@h.org/a b.mp3"), "http://joe:pw@h.org/a%20b.mp3");
-    EXPECT_FALSE(Clip("https://h.org/a.mp3")) << "neither FTP nor HTTP: nothing to copy";
+    EXPECT_EQ(Clip("http://127.0.0.1:55929/a.mp3"), "http://127.0.0.1:55929/a.mp3")
+        << "no made-up login for an anonymous http result";
+    EXPECT_EQ(Clip("https://h.org/a.mp3"), "https://h.org/a.mp3");
+    ResultEntry unknown;
+    unknown.service = 9;
+    EXPECT_FALSE(BuildClipboardText(unknown)) << "an unknown service: nothing to copy";
+}
+
+TEST(ResultActionsTest, GetFileHandsAnHttpsResultToTheDownloadProgram)
+{
+    test::TempDir dir;
+    std::filesystem::create_symlink(RECORD_ARGS_PATH, dir.File("FileTransfer"));
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (dir.Path() + ":" + path).c_str(), 1);
+    ::setenv("VELMORA_RECORD_FILE", dir.File("recorded").c_str(), 1);
+    const auto record = MakeResultEntry("https://files.example.org/d/a%20b.pdf\tA file", 1);
+    const LaunchResult launched = GetFile(*record, dir.File("settings.dat"), dir.Path());
+    ::setenv("PATH", path.c_str(), 1);
+    ASSERT_TRUE(launched.started) << launched.message;
+    const auto received = test::ReadRecordedArgs(dir.File("recorded"));
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[2], "https://files.example.org/d/a%20b.pdf");
 }
 
 } // namespace

@@ -67,7 +67,7 @@ TEST_F(ResultActionsWindowTest, CopyPutsAValidUrlOnTheClipboard)
 {
     SelectFirstFileOf(1);
     window->GetCommand(32789)->trigger();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://anonymous:velmora@example.org@127.1/music/x.mp3");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "http://127.1/music/x.mp3") << "no made-up login for http";
 }
 
 TEST_F(ResultActionsWindowTest, DoubleClickOnADirectoryItemFetchesNothing)
