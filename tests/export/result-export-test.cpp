@@ -1,0 +1,160 @@
+// Exports: valid URLs, file names that stay in their folder and never
+// overwrite each other, quoting that keeps names from being syntax, and the
+// choice of results.
+
+#include <gtest/gtest.h>
+
+#include "export/result-export.h"
+#include "results/server-probe.h"
+#include "results/url-split.h"
+#include "store/search-store.h"
+#include "test-support.h"
+
+namespace velmora {
+namespace {
+
+ResultEntry Record(std::uint32_t service, std::string server, std::uint16_t port, std::string path)
+{
+    ResultEntry record;
+    record.service = service;
+    record.server = std::move(server);
+    record.port = port;
+    record.path = std::move(path);
+    record.user = kAnonymousUser;
+    record.password = kAnonymousPassword;
+    return record;
+}
+
+ExportItem Item(ResultEntry record, int verdict = 0, bool isNew = false)
+{
+    return {std::move(record), "One", isNew, verdict};
+}
+
+TEST(ResultExportTest, UrlsAreValidWithPortsAndOnlyRealLogins)
+{
+    EXPECT_EQ(BuildExportUrl(Record(kServiceHttp, "files.org", 80, "/m/blue moon \"live\" $(x);.mp3")),
+              "http://files.org/m/blue%20moon%20%22live%22%20%24%28x%29%3B.mp3");
+    EXPECT_EQ(BuildExportUrl(Record(kServiceHttps, "files.org", 443, "/a%41?b#c\xC3\xA9")),
+              "https://files.org/a%2541%3Fb%23c%C3%A9");
+    EXPECT_EQ(BuildExportUrl(Record(kServiceHttp, "files.org", 8080, "/a")), "http://files.org:8080/a");
+    EXPECT_EQ(BuildExportUrl(Record(kServiceHttps, "[::1]", 8443, "/a")), "https://[::1]:8443/a");
+    EXPECT_EQ(BuildExportUrl(Record(kServiceFtp, "ftp.net", 21, "/pub/x.iso")), "ftp://ftp.net/pub/x.iso")
+        << "the anonymous login is no login to write";
+    ResultEntry login = Record(kServiceFtp, "ftp.net", 2121, "/pub/x.iso");
+    login.user = "joe@home";
+    login.password = "p:w@d/%";
+    EXPECT_EQ(BuildExportUrl(login), "ftp://joe%40home:p%3Aw%40d%2F%25@ftp.net:2121/pub/x.iso");
+    // What the URL says comes back when it is read again.
+    const auto parsed = SplitUrl(BuildExportUrl(login));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->user, "joe@home");
+    EXPECT_EQ(parsed->password, "p:w@d/%");
+    EXPECT_EQ(parsed->port, 2121);
+}
+
+TEST(ResultExportTest, DownloadListsNameEveryFileOnceAndInsideItsFolder)
+{
+    const std::vector<ExportItem> items = {
+        Item(Record(kServiceHttp, "a.org", 80, "/x/moon.mp3")), Item(Record(kServiceFtp, "b.org", 21, "/y/moon.mp3")),
+        Item(Record(kServiceHttp, "c.org", 80, "/z/moon.mp3")), Item(Record(kServiceHttp, "d.org", 80, "/dir/..")),
+        Item(Record(kServiceHttp, "e.org", 80, "/dir/")),       Item(Record(kServiceHttp, "f.org", 80, "/README")),
+        Item(Record(kServiceHttp, "g.org", 80, "/README")),     Item(Record(7, "h.org", 80, "/odd.mp3")),
+    };
+    const ExportText aria2 = FormatExport(ExportFormat::Aria2, items);
+    EXPECT_EQ(aria2.written, 5u);
+    EXPECT_EQ(aria2.skipped, 3u);
+    EXPECT_EQ(aria2.text, "# Velmora download list. Run it with: aria2c -i FILE\n"
+                          "http://a.org/x/moon.mp3\n  out=moon.mp3\n"
+                          "ftp://b.org/y/moon.mp3\n  out=moon (2).mp3\n"
+                          "http://c.org/z/moon.mp3\n  out=moon (3).mp3\n"
+                          "http://f.org/README\n  out=README\n"
+                          "http://g.org/README\n  out=README (2)\n");
+    // A URL list needs no file name, so a folder's URL is kept.
+    EXPECT_EQ(FormatExport(ExportFormat::Urls, items).written, 7u);
+}
+
+TEST(ResultExportTest, TheLftpScriptQuotesEveryValueAsOneWord)
+{
+    const ExportText script =
+        FormatExport(ExportFormat::Lftp,
+                     {Item(Record(kServiceHttp, "a.org", 80, "/f/a \"b\" \\c; !rm -rf x; $(y) `z` & | > '.bin"))});
+    ASSERT_EQ(script.written, 1u);
+    EXPECT_EQ(script.text, "# Velmora download script. Run it with: lftp -f FILE\n"
+                           "set xfer:clobber off\n"
+                           "get \"http://a.org/f/a%20%22b%22%20%5Cc%3B%20%21rm%20-rf%20x%3B%20%24%28y%29%20%60z%60%20"
+                           "%26%20%7C%20%3E%20%27.bin\" -o \"a \\\"b\\\" \\\\c; !rm -rf x; $(y) `z` & | > '.bin\"\n");
+}
+
+TEST(ResultExportTest, CsvAndJsonLinesCarryEveryFieldSafely)
+{
+    ResultEntry listed = Record(kServiceFtp, "ftp.net", 21, "/pub/=cmd|' -c calc'!A1.csv");
+    listed.size = 1234;
+    listed.modified = 1700000000;
+    listed.description = "say \"hi\", then\nbye";
+    const std::vector<ExportItem> items = {Item(listed, kVerdictGood, true),
+                                           Item(Record(kServiceHttp, "a.org", 80, "/+1.txt"), kVerdictBad)};
+    const ExportText csv = FormatExport(ExportFormat::Csv, items);
+    EXPECT_EQ(
+        csv.text,
+        "url,service,server,port,path,file,size,modified,description,engine,new,verdict\n"
+        "\"ftp://ftp.net/pub/=cmd%7C%27%20-c%20calc%27%21A1.csv\",ftp,\"ftp.net\",21,\"/pub/=cmd|' -c calc'!A1.csv\","
+        "\"'=cmd|' -c calc'!A1.csv\",1234,1700000000,\"say \"\"hi\"\", then\nbye\",\"One\",yes,good\n"
+        "\"http://a.org/+1.txt\",http,\"a.org\",80,\"/+1.txt\",\"'+1.txt\",,,\"\",\"One\",no,bad\n")
+        << "a cell that starts like a formula is never one";
+    const ExportText json = FormatExport(ExportFormat::JsonLines, items);
+    EXPECT_EQ(
+        json.text,
+        "{\"event\":\"result\",\"n\":1,\"service\":\"ftp\",\"server\":\"ftp.net\",\"port\":21,"
+        "\"path\":\"/pub/=cmd|' -c calc'!A1.csv\",\"user\":\"anonymous\",\"password\":\"velmora@example.org\","
+        "\"description\":\"say \\\"hi\\\", then\\nbye\",\"engine\":\"One\","
+        "\"url\":\"ftp://ftp.net/pub/=cmd%7C%27%20-c%20calc%27%21A1.csv\",\"new\":true,\"verdict\":\"good\","
+        "\"size\":1234,\"modified\":1700000000}\n"
+        "{\"event\":\"result\",\"n\":2,\"service\":\"http\",\"server\":\"a.org\",\"port\":80,\"path\":\"/+1.txt\","
+        "\"user\":\"anonymous\",\"password\":\"velmora@example.org\",\"description\":\"\",\"engine\":\"One\","
+        "\"url\":\"http://a.org/+1.txt\",\"new\":false,\"verdict\":\"bad\"}\n");
+}
+
+TEST(ResultExportTest, ASavedSearchGivesEachResultItsServersVerdict)
+{
+    SavedSearch search;
+    auto add = [&search](std::uint32_t service, std::string server, std::string path, bool isNew) {
+        search.results.push_back(
+            {Record(service, std::move(server), service == kServiceFtp ? 21 : 80, path), "E", isNew});
+    };
+    add(kServiceFtp, "Files.org", "/a.mp3", true);
+    add(kServiceHttp, "files.ORG", "/b.mp3", false); // the same server, listed under FTP by its first result
+    add(kServiceHttp, "web.org", "/c.mp3", true);
+    add(kServiceHttp, "untested.org", "/d.mp3", true);
+    search.verdicts = {{0, "Files.org", true, "230", 1}, {1, "web.org", false, "404", 2}};
+    const std::vector<ExportItem> items = MakeExportItems(search);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].verdict, kVerdictGood);
+    EXPECT_EQ(items[1].verdict, kVerdictGood);
+    EXPECT_EQ(items[2].verdict, kVerdictBad);
+    EXPECT_EQ(items[3].verdict, 0);
+    const auto good = FilterExport(items, true, false);
+    ASSERT_EQ(good.size(), 2u);
+    EXPECT_EQ(good[1].record.path, "/b.mp3");
+    const auto fresh = FilterExport(items, false, true);
+    ASSERT_EQ(fresh.size(), 3u);
+    EXPECT_TRUE(FilterExport(items, true, true).size() == 1u &&
+                FilterExport(items, true, true)[0].record.path == "/a.mp3");
+}
+
+TEST(ResultExportTest, AnExportFileIsWrittenWholeOrNotAtAll)
+{
+    test::TempDir dir;
+    const std::string path = dir.File("list.txt");
+    test::WriteFile(path, "old list\n");
+    EXPECT_EQ(WriteExportFile(path, "new list\n"), "");
+    EXPECT_EQ(test::ReadFile(path), "new list\n");
+    const std::string missing = WriteExportFile(dir.File("no/such/folder/list.txt"), "x");
+    EXPECT_NE(missing.find("Could not write"), std::string::npos) << missing;
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        ++files;
+    EXPECT_EQ(files, 1u) << "no temporary file is left behind";
+}
+
+} // namespace
+} // namespace velmora
