@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "results/result-entry.h"
+#include "results/url-split.h"
 #include "test-support.h"
 
 namespace velmora {
@@ -28,6 +29,21 @@ TEST(ResultActionsTest, GetFileUrlsCarryThePortAndANamedLogin)
         << "what a URL cannot carry is encoded again";
     EXPECT_EQ(GetUrl("http://joe:p%3Aw%3F@h.org/a%C3%A9.mp3"), "http://joe:p:w%3F@h.org:80/a%C3%A9.mp3")
         << "a '?' would end the login";
+}
+
+TEST(ResultActionsTest, ANameInTheServersOwnBytesKeepsThemInItsUrl)
+{
+    // A Latin-1 name from an FTP listing: shown readably elsewhere, but the
+    // URL hands the server back its own byte.
+    ResultEntry listed;
+    listed.service = kServiceFtp;
+    listed.server = "ftp.example.net";
+    listed.port = 21;
+    listed.user = "anonymous";
+    listed.password = "velmora@example.org";
+    listed.path = "/pub/caf\xe9 \xcf\xf0\xe8.txt";
+    EXPECT_EQ(BuildGetFileUrl(listed),
+              "ftp://anonymous:velmora@example.org@ftp.example.net/pub/caf%E9%20%CF%F0%E8.txt");
 }
 
 TEST(ResultActionsTest, HttpsUrlsCarryThePortOnlyWhenItIsNot443)
