@@ -42,6 +42,57 @@ TEST(ResultEntryTest, LinksThatWouldCarryControlBytesOnAreDropped)
     EXPECT_TRUE(MakeResultEntry("http://h.org/a\tdescription\twith\ttabs", 1)) << "only the URL is checked";
 }
 
+TEST(ResultEntryTest, AnEntryReadIntoAgainKeepsNothingOfTheLinkBefore)
+{
+    // The window reads every found link into one entry: nothing of a link
+    // may show in the next.
+    ResultEntry entry;
+    ASSERT_TRUE(FillResultEntry("ftp://joe:secret@files.example.org:2121/pub/a%20b.zip\tFirst", 7, entry));
+    EXPECT_EQ(entry.path, "/pub/a b.zip");
+    entry.size = 10;
+    entry.modified = 20;
+    entry.listed = true;
+    entry.sizeApproximate = true;
+    ASSERT_TRUE(FillResultEntry("http://h.org?x=1", 8, entry));
+    const auto whole = MakeResultEntry("http://h.org?x=1", 8);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(entry.service, whole->service);
+    EXPECT_EQ(entry.port, 80);
+    EXPECT_EQ(entry.server, "h.org");
+    EXPECT_EQ(entry.path, "/?x=1");
+    EXPECT_EQ(entry.user, "anonymous");
+    EXPECT_EQ(entry.password, kAnonymousPassword);
+    EXPECT_EQ(entry.description, "");
+    EXPECT_EQ(entry.engineItem, 8u);
+    EXPECT_FALSE(entry.size);
+    EXPECT_FALSE(entry.modified);
+    EXPECT_FALSE(entry.listed);
+    EXPECT_FALSE(entry.sizeApproximate);
+    // A refused link between two good ones leaves the next one whole.
+    EXPECT_FALSE(FillResultEntry("ftp://u%0Ax:p@h.org/a.zip", 1, entry));
+    ASSERT_TRUE(FillResultEntry("ftp://ann@h.org/b.zip", 1, entry));
+    EXPECT_EQ(entry.user, "ann");
+    EXPECT_EQ(entry.password, "");
+    EXPECT_EQ(entry.path, "/b.zip");
+}
+
+TEST(UrlSplitIntoTest, PartsOfTheUrlBeforeDoNotStay)
+{
+    ParsedUrl parts;
+    ASSERT_TRUE(SplitUrlInto("ftp://joe:pw@a.org:21/x/y.zip", parts));
+    ASSERT_TRUE(SplitUrlInto("http://b.org", parts));
+    EXPECT_EQ(parts.user, "");
+    EXPECT_EQ(parts.password, "");
+    EXPECT_EQ(parts.path, "/");
+    EXPECT_EQ(parts.server, "b.org");
+    ASSERT_TRUE(SplitUrlInto("http://c.org#top", parts));
+    EXPECT_EQ(parts.path, "/#top");
+    ASSERT_TRUE(SplitUrlInto("http://d.org/a/../b.mp3", parts));
+    EXPECT_EQ(parts.path, "/b.mp3");
+    EXPECT_FALSE(SplitUrlInto("gopher://e.org/x", parts));
+    EXPECT_FALSE(SplitUrlInto("http://bad host/x", parts));
+}
+
 TEST(ResultFilterTest, EveryWordMustOccurInTheLowercasedPath)
 {
     EXPECT_TRUE(AcceptsFilter("/Music/DEF-abc.mp3", "abc+def"));
