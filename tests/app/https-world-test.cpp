@@ -95,7 +95,7 @@ TEST_F(HttpsWorldTest, EveryLinkFormYieldsItsFileAndTlsServersAreTestedWithVerif
                                                "ftp://anonymous:velmora@example.org@127.0.0.3/pub/google.tar"}));
     EXPECT_EQ(session->GetResults().GetNewest(3).description, "DDG result") << "the wrapper's anchor text stays";
     EXPECT_EQ(session->GetResults().GetNewest(4).service, kServiceHttps);
-    EXPECT_EQ(ServersIn(kGroupHttp), (std::vector<std::string>{"localhost", "127.0.0.2", "127.0.0.1"}));
+    EXPECT_EQ(ServersIn(kGroupHttp), (std::vector<std::string>{good, "127.0.0.2", bad})) << "https servers say so";
 
     session->OnRetestResults();
     ASSERT_TRUE(PumpUntil([&] { return !session->IsTestPassRunning(); }, std::chrono::seconds(40)));
